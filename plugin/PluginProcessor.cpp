@@ -312,13 +312,19 @@ void QuernelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 {
     const auto time = readHostTime();
 
-    buffer.clear();
-
     const int numSamples = buffer.getNumSamples();
+
+    // Channels past the outputs are the host's own input buffers: never ours to write.
     const int outputCount = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
 
+    // Every sample of every output is written below, once there is a buffer to build in.
     if (pulseBuffer.empty())
+    {
+        for (int channel = 0; channel < outputCount; ++channel)
+            buffer.clear (channel, 0, numSamples);
+
         return;
+    }
 
     // Blocks longer than the prepared size are built piece by piece in the buffer.
     const int pieceLength = (int) pulseBuffer.size();

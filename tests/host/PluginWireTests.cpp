@@ -384,3 +384,69 @@ TEST_F (SpeakerArrangement, SetAndReadBackInTheRealNumbering)
         }
     }
 }
+
+// With more inputs than outputs, the channels past the outputs that the wrapper
+// hands the processor are the host's own input buffers: they stay as the host
+// filled them, and the outputs carry what a stereo instance plays.
+TEST_F (SpeakerArrangement, InputsBeyondTheOutputsAreNeverWritten)
+{
+    using namespace wire::speakers;
+    constexpr int blocksPlaying = 4, blocksStopped = 2;
+
+    VstHost reference;
+    ASSERT_TRUE (reference.load (TESSARAVON_PLUGIN_PATH)) << reference.getLastError();
+
+    auto inputs = makeArrangement (arr71Music, { L, R, C, Lfe, Ls, Rs, Sl, Sr });
+    auto outputs = makeArrangement (arrStereo, { L, R });
+    ASSERT_EQ (host.dispatch (wire::effect::setSpeakerArrangement, 0, reinterpret_cast<intptr_t> (inputs.data()),
+                              outputs.data()), 1);
+
+    for (auto* h : { &host, &reference })
+    {
+        h->dispatch (wire::effect::setSampleRate, 0, 0, nullptr, 44100.0f);
+        h->dispatch (wire::effect::setBlockSize, 0, blockLength);
+        h->dispatch (wire::effect::mainsChanged, 0, 1);
+    }
+
+    std::vector<std::vector<float>> filled;
+
+    for (int channel = 0; channel < 8; ++channel)
+    {
+        auto& input = host.getInput (channel);
+        input.resize (blockLength);
+
+        for (size_t i = 0; i < input.size(); ++i)
+            input[i] = 0.01f * (float) (channel + 1) + 0.00001f * (float) i;
+
+        filled.push_back (input);
+    }
+
+    alignas (8) std::array<unsigned char, wire::time::size> record {};
+    serveTime (host, record.data());
+    serveTime (reference, record.data());
+
+    std::vector<float> played;
+
+    for (int block = 0; block < blocksPlaying + blocksStopped; ++block)
+    {
+        writePlayingTime (record.data(), (int64_t) block * blockLength, 0);
+
+        if (block >= blocksPlaying)
+            wire::write (record.data(), wire::time::flags, wire::time::tempoValid | wire::time::ppqPosValid);
+
+        host.process (blockLength);
+        reference.process (blockLength);
+
+        for (int channel = 0; channel < 8; ++channel)
+            EXPECT_EQ (host.getInput (channel), filled[(size_t) channel]) << "input " << channel + 1 << " in block " << block;
+
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ (host.getOutput (channel), reference.getOutput (channel)) << "output " << channel + 1 << " in block " << block;
+
+        if (block < blocksPlaying)
+            played.insert (played.end(), host.getOutput (0).begin(), host.getOutput (0).end());
+    }
+
+    // Ticks of 918.75 samples from the bar line.
+    EXPECT_EQ (output::pulseStarts (played), (std::vector<int> { 0, 919, 1838 }));
+}

@@ -57,8 +57,8 @@ namespace wire
         constexpr size_t type = 0, numChannels = 4, first = 8, speakerSize = 112, speakerType = 80;
         constexpr size_t sizeWithEight = first + 8 * speakerSize;
 
-        constexpr int32_t arrUserDefined = -2, arrEmpty = -1, arrMono = 0, arrStereo = 1, arr51 = 15;
-        constexpr int32_t L = 1, R = 2, C = 3, Lfe = 4, Ls = 5, Rs = 6;
+        constexpr int32_t arrUserDefined = -2, arrEmpty = -1, arrMono = 0, arrStereo = 1, arr51 = 15, arr71Music = 23;
+        constexpr int32_t L = 1, R = 2, C = 3, Lfe = 4, Ls = 5, Rs = 6, Sl = 10, Sr = 11;
     }
 
     //==============================================================================

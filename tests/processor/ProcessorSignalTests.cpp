@@ -234,12 +234,13 @@ TEST (ProcessorSignal, EmptyBlockAndMissingOutputsStillAdvanceTheClock)
     f.play (0.0);
     EXPECT_TRUE (f.process (0).empty());
 
-    // The buses off: nothing to copy into, but the pulse started here...
+    // The buses off: nothing to copy into, nor any channel of ours to touch, but
+    // the pulse started here...
     juce::AudioProcessor::BusesLayout none;
     none.inputBuses.add (juce::AudioChannelSet::disabled());
     none.outputBuses.add (juce::AudioChannelSet::disabled());
     ASSERT_TRUE (f.processor.setBusesLayout (none));
-    EXPECT_EQ (f.process (50), std::vector<float> (50, 0.0f));
+    EXPECT_EQ (f.process (50), std::vector<float> (50, 0.5f));
 
     // ...goes on at its 51st sample once there are outputs again.
     f.processor.enableAllBuses();
@@ -266,7 +267,8 @@ TEST (ProcessorSignal, BlocksLongerThanPreparedAreBuiltInPieces)
     EXPECT_EQ (small.process (5000), big.process (5000));
 }
 
-TEST (ProcessorSignal, AllOutputChannelsCarryTheSignalAndExtraChannelsAreSilent)
+// Channels past the outputs are the host's input buffers, handed through by the wrapper.
+TEST (ProcessorSignal, AllOutputChannelsCarryTheSignalAndOtherChannelsAreLeftAlone)
 {
     ProcessorFixture f;
     f.play (0.0);
@@ -282,8 +284,8 @@ TEST (ProcessorSignal, AllOutputChannelsCarryTheSignalAndExtraChannelsAreSilent)
     for (int i = 0; i < 200; ++i)
     {
         EXPECT_EQ (buffer.getSample (1, i), buffer.getSample (0, i));
-        EXPECT_EQ (buffer.getSample (2, i), 0.0f);
-        EXPECT_EQ (buffer.getSample (3, i), 0.0f);
+        EXPECT_EQ (buffer.getSample (2, i), 0.3f);
+        EXPECT_EQ (buffer.getSample (3, i), 0.3f);
     }
 
     EXPECT_EQ (buffer.getSample (0, 0), pulseFirst);
