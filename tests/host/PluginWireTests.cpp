@@ -400,12 +400,12 @@ TEST_F (VendorSpecific, ClassIdentifierQueryWritesSixteenBytesOnlyWhenAskedForIt
 
     const Case cases[] =
     {
-        { "stCA",                   id::stCA,   id::fuid,   false, 1 },
-        { "stCa",                   id::stCa,   id::fuid,   false, 1 },
-        { "null pointer",           id::stCA,   id::fuid,   true,  0 },
-        { "value FUIE",             id::stCA,   0x46554945, false, 0 },
-        { "value 0",                id::stCa,   0,          false, 0 },
-        { "index stCB",             0x73744342, id::fuid,   false, 0 },
+        { "stCA",         id::stCA,   id::fuid,   false, 1 },
+        { "stCa",         id::stCa,   id::fuid,   false, 1 },
+        { "null pointer", id::stCA,   id::fuid,   true,  0 },
+        { "value FUIE",   id::stCA,   0x46554945, false, 0 },
+        { "value 0",      id::stCa,   0,          false, 0 },
+        { "index stCB",   0x73744342, id::fuid,   false, 0 },
     };
 
     constexpr unsigned char guard = 0xa5;
