@@ -450,3 +450,45 @@ TEST_F (SpeakerArrangement, InputsBeyondTheOutputsAreNeverWritten)
     // Ticks of 918.75 samples from the bar line.
     EXPECT_EQ (output::pulseStarts (played), (std::vector<int> { 0, 919, 1838 }));
 }
+
+//==============================================================================
+using VendorSpecific = LoadedPlugin;
+
+TEST_F (VendorSpecific, ClassIdentifierQueryWritesSixteenBytesOnlyWhenAskedForIt)
+{
+    namespace id = wire::classId;
+
+    // "VST", the unique ID 'tsvn', then the first nine characters of the name "tessaravon".
+    const std::vector<unsigned char> classId { 0x56, 0x53, 0x54, 0x74, 0x73, 0x76, 0x6e, 0x74,
+                                               0x65, 0x73, 0x73, 0x61, 0x72, 0x61, 0x76, 0x6f };
+
+    struct Case { const char* name; int32_t index; intptr_t value; bool nullPointer; intptr_t expectedAnswer; };
+
+    const Case cases[] =
+    {
+        { "stCA",         id::stCA,   id::fuid,   false, 1 },
+        { "stCa",         id::stCa,   id::fuid,   false, 1 },
+        { "null pointer", id::stCA,   id::fuid,   true,  0 },
+        { "value FUIE",   id::stCA,   0x46554945, false, 0 },
+        { "value 0",      id::stCa,   0,          false, 0 },
+        { "index stCB",   0x73744342, id::fuid,   false, 0 },
+    };
+
+    constexpr unsigned char guard = 0xa5;
+    constexpr size_t guardLength = 32;
+    const std::vector<unsigned char> untouched (id::size, guard);
+
+    for (const auto& c : cases)
+    {
+        std::vector<unsigned char> buffer (guardLength + id::size + guardLength, guard);
+        const auto start = buffer.begin() + (ptrdiff_t) guardLength, end = start + (ptrdiff_t) id::size;
+
+        EXPECT_EQ (host.dispatch (wire::effect::vendorSpecific, c.index, c.value, c.nullPointer ? nullptr : &*start),
+                   c.expectedAnswer) << c.name;
+        EXPECT_EQ (std::vector<unsigned char> (start, end), c.expectedAnswer == 1 ? classId : untouched) << c.name;
+
+        const auto isGuard = [] (unsigned char byte) { return byte == guard; };
+        EXPECT_TRUE (std::all_of (buffer.begin(), start, isGuard) && std::all_of (end, buffer.end(), isGuard))
+            << c.name << ": written outside the 16 bytes";
+    }
+}

@@ -15,7 +15,7 @@ namespace wire
     {
         constexpr int32_t setSampleRate = 10, setBlockSize = 11, mainsChanged = 12,
                           getInputProperties = 33, getOutputProperties = 34, getPlugCategory = 35,
-                          setSpeakerArrangement = 42, setBypass = 44, getTailSize = 52,
+                          setSpeakerArrangement = 42, setBypass = 44, vendorSpecific = 50, getTailSize = 52,
                           keysRequired = 57, getVstVersion = 58, getSpeakerArrangement = 69,
                           getNumMidiInputChannels = 78, getNumMidiOutputChannels = 79;
     }
@@ -26,6 +26,16 @@ namespace wire
 
         /** Every opcode hosts know a plug-in to send. */
         constexpr int32_t knownOpcodes[] = { 0, 1, 2, 3, 6, 7, 8, 13, 15, 16, 17, 23, 24, 32, 33, 34, 35, 37, 42, 43, 44 };
+    }
+
+    /** The vendor-specific query for the 16-byte class identifier. Index and value
+        are four characters read as big-endian integers.
+    */
+    namespace classId
+    {
+        constexpr int32_t stCA = 0x73744341, stCa = 0x73744361;
+        constexpr intptr_t fuid = 0x46554944;
+        constexpr size_t size = 16;
     }
 
     /** The host's time record, 88 bytes. */
