@@ -56,15 +56,35 @@ namespace
         return rect != nullptr ? *rect : vst2::ERect {};
     }
 
-    void idle (VstHost& host, std::chrono::milliseconds duration)
+    int numAutomationCalls (const VstHost& host)
     {
-        const auto end = std::chrono::steady_clock::now() + duration;
+        return (int) host.getHostCalls (vst2::audioMasterAutomate).size();
+    }
 
-        while (std::chrono::steady_clock::now() < end)
+    /** Idles the editor as a host does until the host has been told of a setting
+        `count` times in all, or until a guard of seconds against a hang has run out.
+        Then a few more idle rounds, in which a second message would show.
+    */
+    bool idleUntilAutomationCount (VstHost& host, int count)
+    {
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+
+        while (numAutomationCalls (host) < count)
+        {
+            if (std::chrono::steady_clock::now() > guard)
+                return false;
+
+            host.dispatch (vst2::effEditIdle);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+
+        for (int round = 0; round < 10; ++round)
         {
             host.dispatch (vst2::effEditIdle);
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
+
+        return true;
     }
 }
 
@@ -93,7 +113,8 @@ TEST_F (LoadedPlugin, EditorOpensAndClosesInAHostWindowAgainAndAgain)
     for (int i = 0; i < openings; ++i)
     {
         host.dispatch (vst2::effEditOpen, 0, 0, reinterpret_cast<void*> (parent));
-        idle (host, std::chrono::milliseconds (30));
+        ASSERT_TRUE (idleUntilAutomationCount (host, i + 1)) << "opening " << i << " told the host nothing";
+        ASSERT_EQ (numAutomationCalls (host), i + 1) << "opening " << i;
 
         const auto rect = editorRect (host);
         ASSERT_EQ (rect.right - rect.left, 150) << "opening " << i;
