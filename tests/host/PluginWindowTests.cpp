@@ -135,3 +135,42 @@ TEST_F (LoadedPlugin, EditorOpensAndClosesInAHostWindowAgainAndAgain)
     XSync (display, False);
     EXPECT_EQ (xErrors, 0);
 }
+
+//==============================================================================
+// Some hosts close the plug-in with its window still open: MusE, on quit and on a
+// new song, switches it off and closes it without closing the editor first.
+TEST (PluginWindowLeftOpen, InstancesClosedWithTheirWindowOpenEndCleanly)
+{
+    auto* display = HostDisplay::display;
+    ASSERT_NE (display, nullptr);
+
+    // Each instance has a fresh editor; the fault showed within a hundred of them.
+    constexpr int instances = 120;
+
+    for (int i = 0; i < instances; ++i)
+    {
+        const auto parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 300, 300, 0, 0, 0);
+        XMapWindow (display, parent);
+        XSync (display, False);
+
+        {
+            VstHost host;
+            ASSERT_TRUE (host.load (TESSARAVON_PLUGIN_PATH)) << host.getLastError();
+
+            host.dispatch (vst2::effMainsChanged, 0, 1);
+            ASSERT_EQ (host.dispatch (vst2::effEditOpen, 0, 0, reinterpret_cast<void*> (parent)), 1) << "instance " << i;
+            ASSERT_TRUE (idleUntilAutomationCount (host, 1)) << "instance " << i;
+
+            host.process (256);
+            host.dispatch (vst2::effMainsChanged, 0, 0);
+
+            // effClose, with no effEditClose before it.
+            host.unload();
+        }
+
+        XDestroyWindow (display, parent);
+        XSync (display, False);
+    }
+
+    EXPECT_EQ (xErrors, 0);
+}
