@@ -32,12 +32,13 @@ if(EXISTS "${stamp}")
     file(READ "${stamp}" previous_stamp_text)
 endif()
 
+# No fuzz: a hunk whose context has changed at all fails instead of landing nearby.
 if(NOT stamp_text STREQUAL previous_stamp_text)
     file(REMOVE_RECURSE "${PATCHED_JUCE_MODULES_DIR}")
     file(COPY "${original_module}" DESTINATION "${PATCHED_JUCE_MODULES_DIR}")
 
     execute_process(
-        COMMAND "${PATCH_PROGRAM}" -p1 --forward --batch --reject-file=- -i "${VST_WRAPPER_PATCH}"
+        COMMAND "${PATCH_PROGRAM}" -p1 --forward --batch --fuzz=0 --reject-file=- -i "${VST_WRAPPER_PATCH}"
         WORKING_DIRECTORY "${patched_module}"
         RESULT_VARIABLE patch_result
         OUTPUT_VARIABLE patch_output
@@ -52,7 +53,7 @@ if(NOT stamp_text STREQUAL previous_stamp_text)
     message(STATUS "Patched the VST 2 wrapper: ${patched_module}")
 endif()
 
-# The wrapper target takes its unit from the copy instead of the installed module.
+# The wrapper target takes its units from the copy instead of the installed module.
 get_target_property(original_sources juce_audio_plugin_client_VST INTERFACE_SOURCES)
 set(wrapper_sources "")
 
