@@ -1,5 +1,6 @@
-// The plug-in's window as a host shows it: the size request, and the editor
-// opened into a real X window of the host's, again and again. Runs under Xvfb.
+// The plug-in's window as a host shows it: the size request, the editor opened
+// into a real X window of the host's again and again, and instances closed with
+// their window still open. Runs under Xvfb.
 
 #include "PluginFixture.h"
 
