@@ -25,10 +25,10 @@ if(TESSARAVON_SANITIZER)
     # as many as it counts, and the framework's wrapper indexes past the eighth for
     # wider layouts. The memory is there (AddressSanitizer still checks it); only the
     # declared bound is not. Deferred past the top-level file, which sets these
-    # units' options for GCC.
+    # units' options for GCC and names the wrapper's unit (PatchedVstWrapper.cmake).
     if(TESSARAVON_SANITIZER MATCHES "undefined")
         cmake_language(DEFER CALL set_property
-            SOURCE "${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_VST2.cpp"
+            SOURCE "${VST2_WRAPPER_UNIT}"
             APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=array-bounds)
     endif()
 endif()

@@ -252,3 +252,26 @@ TEST_F (Chunk, RestoresTheIndexFromItsFirstByte)
 
     EXPECT_TRUE (host.getHostCalls (audioMasterAutomate).empty());
 }
+
+TEST_F (Chunk, RestoresItsOwnChunkHandedBack)
+{
+    // A host that undoes a change hands back the very memory effGetChunk gave it.
+    for (const bool onlyProgram : { false, true })
+    {
+        host.setParameter (0, valueForIndex (17));
+
+        void* data = nullptr;
+        const auto size = host.dispatch (effGetChunk, onlyProgram ? 1 : 0, 0, &data);
+        ASSERT_EQ (size, 1);
+        ASSERT_NE (data, nullptr);
+
+        host.setParameter (0, valueForIndex (9));
+        host.setChunk (data, size, onlyProgram);
+
+        const auto value = host.getParameter (0);
+        const auto chunk = host.getChunk();
+        EXPECT_TRUE (value == valueForIndex (17) && chunk == std::vector<uint8_t> { 17 })
+            << (onlyProgram ? "program" : "bank") << " chunk: the parameter reads " << value
+            << ", the chunk has " << chunk.size() << " bytes starting " << (chunk.empty() ? -1 : (int) chunk[0]);
+    }
+}

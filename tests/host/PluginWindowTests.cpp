@@ -1,5 +1,6 @@
-// The plug-in's window as a host shows it: the size request, and the editor
-// opened into a real X window of the host's, again and again. Runs under Xvfb.
+// The plug-in's window as a host shows it: the size request, the editor opened
+// into a real X window of the host's again and again, and instances closed with
+// their window still open. Runs under Xvfb.
 
 #include "PluginFixture.h"
 
@@ -56,15 +57,35 @@ namespace
         return rect != nullptr ? *rect : vst2::ERect {};
     }
 
-    void idle (VstHost& host, std::chrono::milliseconds duration)
+    int numAutomationCalls (const VstHost& host)
     {
-        const auto end = std::chrono::steady_clock::now() + duration;
+        return (int) host.getHostCalls (vst2::audioMasterAutomate).size();
+    }
 
-        while (std::chrono::steady_clock::now() < end)
+    /** Idles the editor as a host does until the host has been told of a setting
+        `count` times in all, or until a guard of seconds against a hang has run out.
+        Then a few more idle rounds, in which a second message would show.
+    */
+    bool idleUntilAutomationCount (VstHost& host, int count)
+    {
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+
+        while (numAutomationCalls (host) < count)
+        {
+            if (std::chrono::steady_clock::now() > guard)
+                return false;
+
+            host.dispatch (vst2::effEditIdle);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+
+        for (int round = 0; round < 10; ++round)
         {
             host.dispatch (vst2::effEditIdle);
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
+
+        return true;
     }
 }
 
@@ -93,7 +114,8 @@ TEST_F (LoadedPlugin, EditorOpensAndClosesInAHostWindowAgainAndAgain)
     for (int i = 0; i < openings; ++i)
     {
         host.dispatch (vst2::effEditOpen, 0, 0, reinterpret_cast<void*> (parent));
-        idle (host, std::chrono::milliseconds (30));
+        ASSERT_TRUE (idleUntilAutomationCount (host, i + 1)) << "opening " << i << " told the host nothing";
+        ASSERT_EQ (numAutomationCalls (host), i + 1) << "opening " << i;
 
         const auto rect = editorRect (host);
         ASSERT_EQ (rect.right - rect.left, 150) << "opening " << i;
@@ -112,5 +134,44 @@ TEST_F (LoadedPlugin, EditorOpensAndClosesInAHostWindowAgainAndAgain)
 
     XDestroyWindow (display, parent);
     XSync (display, False);
+    EXPECT_EQ (xErrors, 0);
+}
+
+//==============================================================================
+// Some hosts close the plug-in with its window still open: MusE, on quit and on a
+// new song, switches it off and closes it without closing the editor first.
+TEST (PluginWindowLeftOpen, InstancesClosedWithTheirWindowOpenEndCleanly)
+{
+    auto* display = HostDisplay::display;
+    ASSERT_NE (display, nullptr);
+
+    // Each instance has a fresh editor; the fault showed within a hundred of them.
+    constexpr int instances = 120;
+
+    for (int i = 0; i < instances; ++i)
+    {
+        const auto parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 300, 300, 0, 0, 0);
+        XMapWindow (display, parent);
+        XSync (display, False);
+
+        {
+            VstHost host;
+            ASSERT_TRUE (host.load (TESSARAVON_PLUGIN_PATH)) << host.getLastError();
+
+            host.dispatch (vst2::effMainsChanged, 0, 1);
+            ASSERT_EQ (host.dispatch (vst2::effEditOpen, 0, 0, reinterpret_cast<void*> (parent)), 1) << "instance " << i;
+            ASSERT_TRUE (idleUntilAutomationCount (host, 1)) << "instance " << i;
+
+            host.process (256);
+            host.dispatch (vst2::effMainsChanged, 0, 0);
+
+            // effClose, with no effEditClose before it.
+            host.unload();
+        }
+
+        XDestroyWindow (display, parent);
+        XSync (display, False);
+    }
+
     EXPECT_EQ (xErrors, 0);
 }
