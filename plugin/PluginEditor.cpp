@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 // The logo, a 150 x 150 JPEG; the build lists the bytes of resources/plugin_logo.jpg.
 static const unsigned char resource_QuernelEditor_plugin_logo_jpg[] =
@@ -89,12 +90,13 @@ QuernelEditor::QuernelEditor (QuernelAudioProcessor& p)
 
     // A new box has nothing selected, so this always posts one notification,
     // which writes the shown item back to the processor and the host.
-    auto id = idForValue (p.getParameter (0), timeSignatureBox->getNumItems());
+    const auto index = p.getTimeSignatureIndex();
+    auto id = idForValue (QuernelAudioProcessor::valueForIndex (index), timeSignatureBox->getNumItems());
 
     if (id == 0)
         id = idWhenOpeningOnIndexZero;
 
-    timeSignatureBox->setSelectedId (id, juce::sendNotificationAsync);
+    selectForIndex (index, id);
 }
 
 QuernelEditor::~QuernelEditor()
@@ -140,11 +142,18 @@ void QuernelEditor::timerCallback()
     if (! p.takeTimeSignatureChange())
         return;
 
-    auto id = idForValue (p.getParameter (0), timeSignatureBox->getNumItems());
+    const auto index = p.getTimeSignatureIndex();
+    auto id = idForValue (QuernelAudioProcessor::valueForIndex (index), timeSignatureBox->getNumItems());
 
     if (id == 0)
         id = idWhenTickFindsIndexZero;
 
+    selectForIndex (index, id);
+}
+
+void QuernelEditor::selectForIndex (uint32_t index, int id)
+{
+    ownSelection = OwnSelection { id, index };
     timeSignatureBox->setSelectedId (id, juce::sendNotificationAsync);
 }
 
@@ -153,8 +162,20 @@ void QuernelEditor::comboBoxChanged (juce::ComboBox* box)
     if (box != timeSignatureBox.get())
         return;
 
+    const auto own = std::exchange (ownSelection, std::nullopt);
+
     // An id without an item reads as 0 and writes 0.0; the next tick then shows 3/8.
     const auto value = valueForId (box->getSelectedId(), timeSignatureBox->getNumItems());
+
+    // A host or state change that landed after the editor's own selection is newer
+    // than the item shown: it stays. Its write raised the change flag, so the next
+    // tick shows it and writes that item back. A user's pick replaced the id asked
+    // for and always goes through. The index is read last, right before the write,
+    // so that a change on another thread has the least time to slip in between.
+    if (own.has_value()
+         && (int) box->getSelectedIdAsValue().getValue() == own->id
+         && getQuernelProcessor (*this).getTimeSignatureIndex() != own->index)
+        return;
 
     // The one parameter is a legacy, indexed parameter.
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")

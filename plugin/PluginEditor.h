@@ -4,11 +4,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
+#include <optional>
+
 //==============================================================================
 /** The plug-in's window: the logo and version over a fixed 150 x 174 area, and
     a combo box for the bar length that follows the processor's setting both ways.
     The processor never calls the editor: a timer polls its change flag, and the
-    box's change notification writes the chosen length back through the host.
+    box's change notification writes the chosen length back through the host,
+    unless the host changed the setting after the editor itself chose that item.
 */
 class QuernelEditor  : public juce::AudioProcessorEditor,
                        public juce::Timer,
@@ -27,7 +31,19 @@ private:
     void timerCallback() override;
     void comboBoxChanged (juce::ComboBox*) override;
 
+    void selectForIndex (uint32_t index, int id);
+
     //==============================================================================
+    // What the editor itself last asked the box to show, and the processor's index
+    // it was read from, until the box's next notification is delivered.
+    struct OwnSelection
+    {
+        int id;
+        uint32_t index;
+    };
+
+    std::optional<OwnSelection> ownSelection;
+
     std::unique_ptr<juce::ComboBox> timeSignatureBox;
     std::unique_ptr<juce::Label> timeSignatureLabel;
     juce::Image logoImage;

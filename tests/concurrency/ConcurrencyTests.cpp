@@ -26,6 +26,7 @@ namespace
     constexpr int editorIndices = 30;
 
     constexpr int runMilliseconds = 2000;
+    constexpr int pickEveryMilliseconds = 10;
 
     std::set<uint32_t> storedIndices()
     {
@@ -164,8 +165,19 @@ TEST (Concurrency, EveryThreadSeesOnlyStoredSettings)
 
     Worker reader ([&] { return readParameter() && readChunk(); });
 
-    // The message thread: the editor's timer ticks and write-backs run only while this pumps.
-    editor_test::pumpFor (runMilliseconds);
+    // The message thread: the editor's timer ticks and write-backs run only while
+    // this pumps. The writers never pause, so a tick's own selection is overtaken
+    // before its write-back nearly every time, and that write-back gives way; a
+    // user's picks are written back whatever the writers do.
+    auto& box = dynamic_cast<juce::ComboBox&> (*editor->getChildComponent (0));
+    const auto end = juce::Time::getMillisecondCounterHiRes() + runMilliseconds;
+    int picks = 0;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        box.setSelectedId (1 + picks++ % editorIndices, juce::sendNotificationAsync);
+        editor_test::pumpFor (pickEveryMilliseconds);
+    }
 
     for (auto* worker : { &audio, &automation, &chunkWriter, &reader })
     {
@@ -180,8 +192,9 @@ TEST (Concurrency, EveryThreadSeesOnlyStoredSettings)
     EXPECT_EQ (badSamples.load(), 0);
     EXPECT_EQ (indices.count (processor.getTimeSignatureIndex()), 1u) << processor.getTimeSignatureIndex();
 
-    // The opening's write-back and at least one tick's, from the changes the writers made.
-    EXPECT_GE (host.values.size(), 2u);
+    // Each pick is written back unless a tick's selection replaced it before its
+    // delivery, which takes a tick between the two: at most one pick in each 200 ms.
+    EXPECT_GE (host.values.size(), (size_t) picks / 2) << "of " << picks << " picks";
 }
 
 int main (int argc, char** argv)

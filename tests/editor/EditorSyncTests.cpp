@@ -2,43 +2,91 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <string>
 
 using namespace editor_test;
 
+// Most tests here stop the editor's own timer once they have checked it and give
+// each tick themselves, so that they count ticks instead of timing them: how soon
+// a tick comes is up to the machine, what one tick does is up to the editor.
+
 namespace
 {
-    constexpr int tickMs = 200;
-
-    // A tick comes 200 ms after the last; this covers its scheduling jitter.
-    constexpr int withinOneTickMs = tickMs + 100;
-
-    // A posted notification is delivered on the next pass of the loop, well before a tick.
-    constexpr int deliveryMs = 150;
-
-    // Long enough for the longest path (three ticks) to come to rest.
-    constexpr int settleMs = 3 * tickMs + 100;
-
     float itemValue (int id)    { return (float) id / 30.0f; }
+
+    /** What the box shows on a tick (or at opening), and the value that
+        selection's notification then writes back to the host. */
+    struct Step
+    {
+        juce::String shown;
+        float sent;
+    };
 
     struct EditorSync  : ::testing::Test
     {
         QuernelAudioProcessor processor;
         HostRecorder host { processor };
 
-        /** Opens at an index from 1 to 30, lets the opening's write-back through
-            and takes the flag it raised, as the first tick would.
-        */
-        std::unique_ptr<ScopedEditor> openSettled (uint8_t index)
+        /** Opens at an index and checks the editor's timer, then stops it: the test gives the ticks. */
+        std::unique_ptr<ScopedEditor> open (uint8_t index)
         {
             host.values.clear();
             setIndexFromState (processor, index);
             auto e = std::make_unique<ScopedEditor> (processor);
 
-            EXPECT_TRUE (pumpUntil ([this] { return ! host.values.empty(); }, deliveryMs));
+            EXPECT_TRUE (e->timer().isTimerRunning());
+            EXPECT_EQ (e->timer().getTimerInterval(), 200);
+            e->timer().stopTimer();
+            return e;
+        }
+
+        /** Opens at an index from 1 to 30, lets the opening's write-back through
+            and takes the flag it raised, as the first tick would.
+        */
+        std::unique_ptr<ScopedEditor> openSettled (uint8_t index)
+        {
+            auto e = open (index);
+            drainQueue();
+            EXPECT_EQ (host.values, std::vector<float> { itemValue (index) });
+
             e->tick();
+            drainQueue();
             host.values.clear();
             return e;
+        }
+
+        /** Gives one tick per step: each shows its item on that very tick and
+            writes it back once. Then the editor is at rest: more ticks change
+            nothing and send nothing.
+        */
+        void expectTicks (ScopedEditor& e, const std::vector<Step>& steps)
+        {
+            auto sent = host.values;
+
+            for (size_t i = 0; i < steps.size(); ++i)
+            {
+                SCOPED_TRACE ("tick " + std::to_string (i + 1));
+
+                e.tick();
+                EXPECT_EQ (e.box().getText(), steps[i].shown);
+
+                drainQueue();
+                sent.push_back (steps[i].sent);
+                EXPECT_EQ (host.values, sent);
+            }
+
+            const auto shownAtRest = e.box().getText();
+
+            for (int i = 0; i < 3; ++i)
+            {
+                e.tick();
+                drainQueue();
+            }
+
+            EXPECT_EQ (e.box().getText(), shownAtRest);
+            EXPECT_EQ (host.values, sent);
         }
     };
 }
@@ -54,14 +102,14 @@ TEST_F (EditorSync, EachPickSendsItsValueOnce)
 
         // Selecting with an asynchronous notification is what a pick from the list does.
         e->box().setSelectedId (id, juce::sendNotificationAsync);
-        ASSERT_TRUE (pumpUntil ([&] { return host.values.size() == (size_t) id; }, deliveryMs));
+        drainQueue();
 
+        ASSERT_EQ (host.values.size(), (size_t) id);
         EXPECT_EQ (host.values.back(), itemValue (id));
         EXPECT_EQ (processor.getTimeSignatureIndex(), (uint32_t) id);
     }
 
-    pumpFor (withinOneTickMs);
-    EXPECT_EQ (host.values.size(), 30u);
+    expectTicks (*e, {});
     EXPECT_EQ (e->box().getText(), "32/8");
 
     for (auto index : host.indices)
@@ -73,7 +121,8 @@ TEST_F (EditorSync, PickingTheSelectedItemSendsNothing)
     auto e = openSettled (12);
 
     e->box().setSelectedId (12, juce::sendNotificationAsync);
-    pumpFor (withinOneTickMs);
+    drainQueue();
+    expectTicks (*e, {});
 
     EXPECT_TRUE (host.values.empty());
     EXPECT_EQ (processor.getTimeSignatureIndex(), 12u);
@@ -87,7 +136,8 @@ TEST_F (EditorSync, ATickWithoutAChangeKeepsAPendingPick)
 
     e->box().setSelectedId (20, juce::sendNotificationAsync);
     e->tick();
-    pumpFor (withinOneTickMs);
+    drainQueue();
+    expectTicks (*e, {});
 
     EXPECT_EQ (e->box().getText(), "22/8");
     EXPECT_EQ (processor.getTimeSignatureIndex(), 20u);
@@ -95,30 +145,34 @@ TEST_F (EditorSync, ATickWithoutAChangeKeepsAPendingPick)
 }
 
 //==============================================================================
-// Host automation reaches the processor's setParameter without being reported;
+// Host automation and state restores reach the processor without being reported;
 // the box follows on a tick and writes the shown item's value back.
-TEST_F (EditorSync, HostAutomationEndsOnAnItemTheHostIsToldOf)
+TEST_F (EditorSync, HostChangesEndOnAnItemTheHostIsToldOf)
 {
     struct Case
     {
         const char* what;
         uint8_t openIndex;
-        float hostValue;
-        int ticksToShow;
-        const char* shown;
-        uint32_t finalIndex;
-        std::vector<float> sent;
+        std::function<void (QuernelAudioProcessor&)> change;
+        std::vector<Step> ticks;
+        const char* shownAtRest;
+        uint32_t indexAtRest;
     };
+
+    auto automation = [] (float value) { return [value] (QuernelAudioProcessor& p) { p.setParameter (0, value); }; };
+    auto state      = [] (uint8_t index) { return [index] (QuernelAudioProcessor& p) { setIndexFromState (p, index); }; };
 
     const Case cases[] =
     {
-        { "to another item",            7, 0.21f,  1, " 8/8", 6,  { itemValue (6) } },
-        { "to the shown item",          6, 0.205f, 0, " 8/8", 6,  {} },
-        { "to the last item",           6, 1.0f,   1, "32/8", 30, { 1.0f } },
-        { "below 1/60, 3/8 not shown",  6, 0.01f,  1, " 3/8", 1,  { itemValue (1) } },
-        { "below 1/60, 3/8 shown",      1, 0.01f,  0, " 3/8", 0,  {} },
-        { "above 1, no item",           6, 1.5f,   2, " 3/8", 1,  { 0.0f, itemValue (1) } },
-        { "negative, huge index",       6, -0.1f,  2, " 3/8", 1,  { 0.0f, itemValue (1) } },
+        { "to another item",            7, automation (0.21f),  { { " 8/8", itemValue (6) } },               " 8/8", 6 },
+        { "to the shown item",          6, automation (0.205f), {},                                          " 8/8", 6 },
+        { "to the last item",           6, automation (1.0f),   { { "32/8", 1.0f } },                        "32/8", 30 },
+        { "below 1/60, 3/8 not shown",  6, automation (0.01f),  { { " 3/8", itemValue (1) } },               " 3/8", 1 },
+        { "below 1/60, 3/8 shown",      1, automation (0.01f),  {},                                          " 3/8", 0 },
+        { "above 1, no item",           6, automation (1.5f),   { { "", 0.0f }, { " 3/8", itemValue (1) } }, " 3/8", 1 },
+        { "negative, huge index",       6, automation (-0.1f),  { { "", 0.0f }, { " 3/8", itemValue (1) } }, " 3/8", 1 },
+        { "state to another item",      9, state (20),          { { "22/8", itemValue (20) } },              "22/8", 20 },
+        { "state beyond the items",     9, state (40),          { { "", 0.0f }, { " 3/8", itemValue (1) } }, " 3/8", 1 },
     };
 
     for (const auto& c : cases)
@@ -126,39 +180,12 @@ TEST_F (EditorSync, HostAutomationEndsOnAnItemTheHostIsToldOf)
         SCOPED_TRACE (c.what);
         auto e = openSettled (c.openIndex);
 
-        processor.setParameter (0, c.hostValue);
+        c.change (processor);
+        expectTicks (*e, c.ticks);
 
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        EXPECT_TRUE (pumpUntil ([&] { return e->box().getText() == c.shown; }, c.ticksToShow * tickMs + 100));
-        EXPECT_LE (juce::Time::getMillisecondCounterHiRes() - start, c.ticksToShow * tickMs + 100);
-
-        pumpFor (settleMs);
-
-        EXPECT_EQ (e->box().getText(), c.shown);
-        EXPECT_EQ (processor.getTimeSignatureIndex(), c.finalIndex);
-        EXPECT_EQ (host.values, c.sent);
+        EXPECT_EQ (e->box().getText(), c.shownAtRest);
+        EXPECT_EQ (processor.getTimeSignatureIndex(), c.indexAtRest);
     }
-}
-
-TEST_F (EditorSync, StateBeyondTheItemsGoesThroughNoItemToThreeEighths)
-{
-    auto e = openSettled (9);
-    setIndexFromState (processor, 40);
-
-    // First tick: id 40 has no item, so the box shows nothing and writes 0.0.
-    ASSERT_TRUE (pumpUntil ([&] { return host.values.size() == 1; }, withinOneTickMs));
-    EXPECT_EQ (e->box().getText(), "");
-    EXPECT_EQ (host.values[0], 0.0f);
-    EXPECT_EQ (processor.getTimeSignatureIndex(), 0u);
-
-    // Second tick: index 0 is shown as the first item.
-    ASSERT_TRUE (pumpUntil ([&] { return host.values.size() == 2; }, withinOneTickMs));
-    EXPECT_EQ (e->box().getText(), " 3/8");
-    EXPECT_EQ (host.values[1], itemValue (1));
-    EXPECT_EQ (processor.getTimeSignatureIndex(), 1u);
-
-    pumpFor (withinOneTickMs);
-    EXPECT_EQ (host.values.size(), 2u);
 }
 
 //==============================================================================
@@ -167,38 +194,32 @@ TEST_F (EditorSync, EveryOpeningSendsTheShownItemOnce)
     struct Case
     {
         uint8_t index;
-        const char* shownAtOpening;
-        const char* shownAtRest;
-        uint32_t finalIndex;
-        std::vector<float> sent;
+        Step opening;
+        std::vector<Step> ticks;
+        uint32_t indexAtRest;
     };
 
     const Case cases[] =
     {
-        { 0,  " 8/8", " 8/8", 6,  { itemValue (6) } },
-        { 1,  " 3/8", " 3/8", 1,  { itemValue (1) } },
-        { 7,  " 9/8", " 9/8", 7,  { itemValue (7) } },
-        { 30, "32/8", "32/8", 30, { 1.0f } },
-        { 40, "",     " 3/8", 1,  { 0.0f, itemValue (1) } },
+        { 0,  { " 8/8", itemValue (6) }, {},                           6 },
+        { 1,  { " 3/8", itemValue (1) }, {},                           1 },
+        { 7,  { " 9/8", itemValue (7) }, {},                           7 },
+        { 30, { "32/8", 1.0f },          {},                           30 },
+        { 40, { "",     0.0f },          { { " 3/8", itemValue (1) } }, 1 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE ("index " + std::to_string (c.index));
-        host.values.clear();
-        setIndexFromState (processor, c.index);
+        auto e = open (c.index);
+        EXPECT_EQ (e->box().getText(), c.opening.shown);
 
-        ScopedEditor e (processor);
-        EXPECT_EQ (e.box().getText(), c.shownAtOpening);
+        // The opening's write-back comes before the first tick.
+        drainQueue();
+        EXPECT_EQ (host.values, std::vector<float> { c.opening.sent });
 
-        // The opening's write-back is delivered at once, before the first tick.
-        ASSERT_TRUE (pumpUntil ([&] { return ! host.values.empty(); }, deliveryMs));
-        EXPECT_EQ (host.values[0], c.sent[0]);
-
-        pumpFor (settleMs);
-        EXPECT_EQ (e.box().getText(), c.shownAtRest);
-        EXPECT_EQ (processor.getTimeSignatureIndex(), c.finalIndex);
-        EXPECT_EQ (host.values, c.sent);
+        expectTicks (*e, c.ticks);
+        EXPECT_EQ (processor.getTimeSignatureIndex(), c.indexAtRest);
     }
 }
 
@@ -207,33 +228,110 @@ TEST_F (EditorSync, ClosingDropsThePendingWriteBack)
     setIndexFromState (processor, 0);
 
     ScopedEditor (processor).close();
-    pumpFor (deliveryMs);
+    drainQueue();
 
     EXPECT_TRUE (host.values.empty());
     EXPECT_EQ (processor.getTimeSignatureIndex(), 0u);
 
     // The next window posts and sends its own.
-    ScopedEditor e (processor);
-    pumpFor (withinOneTickMs);
+    auto e = open (0);
+    drainQueue();
     EXPECT_EQ (host.values, std::vector<float> { itemValue (6) });
 }
 
-// A host change that lands between a tick's selection and its write-back gives
-// way to the shown item, and the host is told so: box, processor and host agree.
-TEST_F (EditorSync, AChangeCrossingAWriteBackGivesWayToTheShownItem)
+//==============================================================================
+// A host or state change that lands after the editor selected an item itself, but
+// before that selection's write-back, is newer than the item: it stays, the host
+// hears nothing stale, and the next tick shows it and writes its item back.
+TEST_F (EditorSync, AChangeCrossingTheEditorsOwnWriteBackStays)
+{
+    enum class Selection { opening, tick };
+
+    struct Case
+    {
+        const char* what;
+        Selection selection;
+        std::function<void (QuernelAudioProcessor&)> change;
+    };
+
+    const Case cases[] =
+    {
+        { "automation after the opening", Selection::opening, [] (auto& p) { p.setParameter (0, itemValue (15)); } },
+        { "state after the opening",      Selection::opening, [] (auto& p) { setIndexFromState (p, 15); } },
+        { "automation after a tick",      Selection::tick,    [] (auto& p) { p.setParameter (0, itemValue (15)); } },
+        { "state after a tick",           Selection::tick,    [] (auto& p) { setIndexFromState (p, 15); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::unique_ptr<ScopedEditor> e;
+
+        if (c.selection == Selection::opening)
+        {
+            e = open (9);
+        }
+        else
+        {
+            e = openSettled (6);
+            processor.setParameter (0, itemValue (9));
+            e->tick();
+        }
+
+        ASSERT_EQ (e->box().getText(), "11/8");
+
+        c.change (processor);
+        drainQueue();
+
+        EXPECT_TRUE (host.values.empty());
+        EXPECT_EQ (processor.getTimeSignatureIndex(), 15u);
+
+        expectTicks (*e, { { "17/8", itemValue (15) } });
+        EXPECT_EQ (processor.getTimeSignatureIndex(), 15u);
+    }
+}
+
+// The user's pick replaces the editor's own selection before its write-back: the
+// pick is newer than any change before it and goes through.
+TEST_F (EditorSync, APickOverTheEditorsOwnSelectionGoesThrough)
 {
     auto e = openSettled (6);
 
-    processor.setParameter (0, itemValue (15));
+    processor.setParameter (0, itemValue (9));
     e->tick();
-    ASSERT_EQ (e->box().getText(), "17/8");
+    processor.setParameter (0, itemValue (15));
+    e->box().setSelectedId (20, juce::sendNotificationAsync);
+    drainQueue();
 
-    processor.setParameter (0, 1.0f);
-    pumpFor (settleMs);
+    EXPECT_EQ (host.values, std::vector<float> { itemValue (20) });
+    EXPECT_EQ (processor.getTimeSignatureIndex(), 20u);
 
-    EXPECT_EQ (e->box().getText(), "17/8");
-    EXPECT_EQ (processor.getTimeSignatureIndex(), 15u);
-    EXPECT_EQ (host.values, std::vector<float> { itemValue (15) });
+    expectTicks (*e, {});
+    EXPECT_EQ (e->box().getText(), "22/8");
+}
+
+//==============================================================================
+// The editor's own timer drives it all. The waits only keep a hung editor from
+// hanging the test; how long each step takes is the machine's business.
+TEST_F (EditorSync, TheEditorsTimerKeepsBoxProcessorAndHostInStep)
+{
+    constexpr int hangGuardMs = 10000;
+
+    setIndexFromState (processor, 9);
+    ScopedEditor e (processor);
+
+    ASSERT_TRUE (pumpUntil ([&] { return host.values.size() == 1; }, hangGuardMs));
+
+    processor.setParameter (0, itemValue (15));
+    ASSERT_TRUE (pumpUntil ([&] { return host.values.size() == 2; }, hangGuardMs));
+    EXPECT_EQ (e.box().getText(), "17/8");
+
+    setIndexFromState (processor, 40);
+    ASSERT_TRUE (pumpUntil ([&] { return host.values.size() == 4; }, hangGuardMs));
+    EXPECT_EQ (e.box().getText(), " 3/8");
+
+    EXPECT_EQ (host.values, (std::vector<float> { itemValue (9), itemValue (15), 0.0f, itemValue (1) }));
+    EXPECT_EQ (processor.getTimeSignatureIndex(), 1u);
 }
 
 //==============================================================================

@@ -81,7 +81,10 @@ namespace editor_test
         /** The id last handed to the box, also when no item has it. */
         int requestedId() const         { return (int) box().getSelectedIdAsValue().getValue(); }
 
-        void tick() const               { dynamic_cast<juce::Timer&> (*editor).timerCallback(); }
+        juce::Timer& timer() const      { return dynamic_cast<juce::Timer&> (*editor); }
+
+        /** One tick, as the editor's timer gives it. */
+        void tick() const               { timer().timerCallback(); }
 
         QuernelAudioProcessor& processor;
         juce::AudioProcessorEditor* editor;

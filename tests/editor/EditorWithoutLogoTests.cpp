@@ -27,9 +27,12 @@ TEST (EditorWithoutLogo, PaintsWhiteWhereTheLogoWouldBeAndStillWorks)
     EXPECT_EQ (nonWhite, 0);
     EXPECT_EQ (image.getPixelAt (5, 100).getARGB(), 0xffd3d3d3u);
 
-    // The opening's write-back, then a pick, reach the host as usual.
-    pumpFor (20);
+    // The opening's write-back, then a pick, reach the host as usual. The timer is
+    // left out: a tick before the pick's delivery would take the flag the opening
+    // raised and put the shown item back over the pick.
+    e.timer().stopTimer();
+    drainQueue();
     e.box().setSelectedId (15, juce::sendNotificationAsync);
-    pumpFor (20);
+    drainQueue();
     EXPECT_EQ (host.values, (std::vector<float> { 0.2f, 0.5f }));
 }

@@ -29,12 +29,14 @@ namespace
     }
 
     /** The thread count once the threads that were asked to end have gone; a joined
-        thread can linger in /proc for a moment. */
+        thread can linger in /proc for a moment. The limit only keeps a thread that
+        never ends from hanging the test. */
     size_t settledThreadCount (size_t expected)
     {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
         auto count = countEntries ("/proc/self/task");
 
-        for (int i = 0; i < 100 && count != expected; ++i)
+        while (count != expected && std::chrono::steady_clock::now() < deadline)
         {
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
             count = countEntries ("/proc/self/task");
