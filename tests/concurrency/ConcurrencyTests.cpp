@@ -176,6 +176,9 @@ TEST (Concurrency, EveryThreadSeesOnlyStoredSettings)
     while (juce::Time::getMillisecondCounterHiRes() < end)
     {
         box.setSelectedId (1 + picks++ % editorIndices, juce::sendNotificationAsync);
+
+        // Delivered before the next pick, however late this thread gets to run.
+        editor_test::drainQueue();
         editor_test::pumpFor (pickEveryMilliseconds);
     }
 
