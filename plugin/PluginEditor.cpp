@@ -90,13 +90,7 @@ QuernelEditor::QuernelEditor (QuernelAudioProcessor& p)
 
     // A new box has nothing selected, so this always posts one notification,
     // which writes the shown item back to the processor and the host.
-    const auto index = p.getTimeSignatureIndex();
-    auto id = idForValue (QuernelAudioProcessor::valueForIndex (index), timeSignatureBox->getNumItems());
-
-    if (id == 0)
-        id = idWhenOpeningOnIndexZero;
-
-    selectForIndex (index, id);
+    selectProcessorsItem (idWhenOpeningOnIndexZero);
 }
 
 QuernelEditor::~QuernelEditor()
@@ -142,17 +136,19 @@ void QuernelEditor::timerCallback()
     if (! p.takeTimeSignatureChange())
         return;
 
-    const auto index = p.getTimeSignatureIndex();
+    selectProcessorsItem (idWhenTickFindsIndexZero);
+}
+
+void QuernelEditor::selectProcessorsItem (int idForIndexZero)
+{
+    // One read gives both the id and the index the write-back compares with;
+    // the value is the one getParameter reports for that index.
+    const auto index = getQuernelProcessor (*this).getTimeSignatureIndex();
     auto id = idForValue (QuernelAudioProcessor::valueForIndex (index), timeSignatureBox->getNumItems());
 
     if (id == 0)
-        id = idWhenTickFindsIndexZero;
+        id = idForIndexZero;
 
-    selectForIndex (index, id);
-}
-
-void QuernelEditor::selectForIndex (uint32_t index, int id)
-{
     ownSelection = OwnSelection { id, index };
     timeSignatureBox->setSelectedId (id, juce::sendNotificationAsync);
 }

@@ -31,7 +31,9 @@ private:
     void timerCallback() override;
     void comboBoxChanged (juce::ComboBox*) override;
 
-    void selectForIndex (uint32_t index, int id);
+    /** Selects the item of the processor's index (an index of 0 gets idForIndexZero),
+        asking for a notification, and remembers it as the editor's own selection. */
+    void selectProcessorsItem (int idForIndexZero);
 
     //==============================================================================
     // What the editor itself last asked the box to show, and the processor's index

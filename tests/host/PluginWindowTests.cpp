@@ -68,6 +68,12 @@ namespace
     */
     bool idleUntilAutomationCount (VstHost& host, int count)
     {
+        const auto idleOnce = [&host]
+        {
+            host.dispatch (vst2::effEditIdle);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        };
+
         const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds (20);
 
         while (numAutomationCalls (host) < count)
@@ -75,15 +81,11 @@ namespace
             if (std::chrono::steady_clock::now() > guard)
                 return false;
 
-            host.dispatch (vst2::effEditIdle);
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            idleOnce();
         }
 
         for (int round = 0; round < 10; ++round)
-        {
-            host.dispatch (vst2::effEditIdle);
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
+            idleOnce();
 
         return true;
     }
